@@ -1,0 +1,55 @@
+#include "classlib/colors.h"
+
+#include <array>
+#include <cstddef>
+
+namespace {
+
+// The standard Windows colour scheme (Windows 7 and later), index by index.
+constexpr std::array<TColor, 31> SysColors = {
+    RGB(0xC8, 0xC8, 0xC8), // scroll bar
+    RGB(0x00, 0x00, 0x00), // desktop background
+    RGB(0x99, 0xB4, 0xD1), // active caption
+    RGB(0xBF, 0xCD, 0xDB), // inactive caption
+    RGB(0xF0, 0xF0, 0xF0), // menu
+    RGB(0xFF, 0xFF, 0xFF), // window
+    RGB(0x64, 0x64, 0x64), // window frame
+    RGB(0x00, 0x00, 0x00), // menu text
+    RGB(0x00, 0x00, 0x00), // window text
+    RGB(0x00, 0x00, 0x00), // caption text
+    RGB(0xB4, 0xB4, 0xB4), // active border
+    RGB(0xF4, 0xF7, 0xFC), // inactive border
+    RGB(0xAB, 0xAB, 0xAB), // application work space
+    RGB(0x33, 0x99, 0xFF), // highlight
+    RGB(0xFF, 0xFF, 0xFF), // highlight text
+    RGB(0xF0, 0xF0, 0xF0), // button face
+    RGB(0xA0, 0xA0, 0xA0), // button shadow
+    RGB(0x6D, 0x6D, 0x6D), // grey text
+    RGB(0x00, 0x00, 0x00), // button text
+    RGB(0x43, 0x4E, 0x54), // inactive caption text
+    RGB(0xFF, 0xFF, 0xFF), // button highlight
+    RGB(0x69, 0x69, 0x69), // 3D dark shadow
+    RGB(0xE3, 0xE3, 0xE3), // 3D light
+    RGB(0x00, 0x00, 0x00), // tooltip text
+    RGB(0xFF, 0xFF, 0xE1), // tooltip background
+    RGB(0x00, 0x00, 0x00), // (unused index 25)
+    RGB(0x00, 0x66, 0xCC), // hot-tracked item
+    RGB(0xB9, 0xD1, 0xEA), // active caption gradient
+    RGB(0xD7, 0xE4, 0xF2), // inactive caption gradient
+    RGB(0x33, 0x99, 0xFF), // menu highlight
+    RGB(0xF0, 0xF0, 0xF0), // menu bar
+};
+
+} // namespace
+
+TColor GetSysColor(int index)
+{
+    if (index < 0 || index >= static_cast<int>(SysColors.size()))
+        return 0;
+    return SysColors[static_cast<size_t>(index)];
+}
+
+TColor ColorToRGB(TColor color)
+{
+    return color < 0 ? GetSysColor(color & 0xFF) : color;
+}
