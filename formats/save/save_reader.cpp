@@ -1,3 +1,4 @@
+#include "classlib/bitmap.h"
 #include "formats/save/save_error.h"
 #include "formats/save/save_file.h"
 #include "formats/save/save_pictures.h"
@@ -16,7 +17,8 @@ constexpr int32_t MaxSavedReturnPoints = 100000;
 constexpr int64_t MaxSavedPixels = int64_t(1) << 27;
 
 // Width times height from a PNG's IHDR, 0 when the bytes are no PNG (the
-// decoder then refuses them).
+// decoder then refuses them). A side no bitmap may have refuses the save
+// before any picture of it is decoded.
 int64_t PngPixels(std::span<const uint8_t> Png)
 {
     static constexpr uint8_t Head[16] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
@@ -25,7 +27,11 @@ int64_t PngPixels(std::span<const uint8_t> Png)
     auto be32 = [&](size_t at) {
         return int64_t(Png[at]) << 24 | int64_t(Png[at + 1]) << 16 | int64_t(Png[at + 2]) << 8 | Png[at + 3];
     };
-    return be32(16) * be32(20);
+    const int64_t width = be32(16);
+    const int64_t height = be32(20);
+    if (width > MaxBitmapSide || height > MaxBitmapSide)
+        throw ESaveFormatError("picture of " + std::to_string(width) + " x " + std::to_string(height) + " pixels");
+    return width * height;
 }
 
 bool FindLabel(const TSaveReadContext& Context, const std::string& Name, int32_t& Line, int32_t& SceneLine)

@@ -104,6 +104,12 @@ def png_rgb(rows):
             + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
 
+def png_header(w, h):
+    """A PNG that ends after its IHDR: the sides a reader sees first."""
+    ihdr = b"IHDR" + struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0)
+    return b"\x89PNG\r\n\x1a\n" + struct.pack(">I", 13) + ihdr + struct.pack(">I", zlib.crc32(ihdr))
+
+
 def bmp24(rows):
     """A Windows bitmap file, 24 bits, rows bottom-up padded to 4 bytes."""
     h, w = len(rows), len(rows[0])
@@ -402,6 +408,11 @@ def broken(state10, streams10):
     files["stream_count_huge"] = container(streams10, count=0x7FFFFFFF)
     files["stream_count_one"] = container(streams10, count=1)
     files["bad_screen_png"] = container([streams10[0][:40]] + streams10[1:])
+    # Pictures whose header sides no bitmap may have: a screen whose width
+    # times height wraps a 64-bit signed product, and a buffer one pixel
+    # wider than the widest bitmap.
+    files["screen_sides_wrap"] = container([png_header(0xFFFFFFFF, 0xFFFFFFFF)] + streams10[1:])
+    files["buffer_too_wide"] = container(streams10[:-1] + [png_header(32769, 1)])
     return files
 
 

@@ -326,6 +326,7 @@ TEST(LoadCommand, BadOrMissingSaveLeavesTheGameAsItWas)
         {"broken/version_0.sav", "セーブデータの形式が異なっています"},
         {"broken/lzss_cut.sav", "セーブデータの形式が異なっています"},
         {"broken/bad_screen_png.sav", "セーブデータの形式が異なっています"},
+        {"broken/screen_sides_wrap.sav", "セーブデータの形式が異なっています"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file ? c.file : "no file");
