@@ -81,7 +81,12 @@ bool TMidiPlayV::LoadFromStream(TStream& stream)
         trackCount = 0; // a header too short for its fields holds no tracks
     }
     s.SetPosition(std::min(headerStart + headerLength, s.Size()));
-    ReadTracks(s, trackCount);
+    try {
+        ReadTracks(s, trackCount);
+    } catch (const EMidiError&) {
+        ClearSong();
+        throw;
+    }
     if (FEvents.Count() == 0)
         throw EMidiError("MIDI file has no events");
 
@@ -169,6 +174,8 @@ void TMidiPlayV::ReadTrack(TMidiFileStream& s, int track)
                 item->Wait = wait;
                 static_cast<TMidiEventItemLong*>(item.get())->Bytes = std::move(bytes);
             }
+            if (FEvents.Count() >= MaxSongEvents)
+                throw EMidiError("MIDI file has more than " + std::to_string(MaxSongEvents) + " events");
             if (item->Kind == mkProgramChange)
                 item->Wait = 10;
             item->Tick = tick;

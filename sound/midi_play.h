@@ -82,6 +82,9 @@ public:
     // Events a tick sends at most; a burst beyond it goes out on the next
     // ticks.
     static constexpr int MaxEventsPerTick = 64;
+    // Events a song may hold. Each costs about a hundred bytes loaded, and a
+    // file can pack one into three; real songs have tens of thousands.
+    static constexpr int MaxSongEvents = 200000;
 
     // Plays on the outputs of `driver`, which must outlive the player.
     explicit TMidiPlayV(TMidiOutDriver& driver);

@@ -212,6 +212,14 @@ TEST_F(MidiLoad, ShortMetaEventsAreNotReadPastTheirData)
 
 TEST_F(MidiLoad, RefusedFilesRaiseClearErrors)
 {
+    // n controller events in running status, three bytes each.
+    auto controllers = [](int n) {
+        Track t;
+        t.Ev(0, {0xB0, 7, 100});
+        for (int i = 1; i < n; ++i)
+            t.Ev(0, {7, 100});
+        return File({t});
+    };
     struct Case {
         const char* Name;
         Bytes File;
@@ -225,6 +233,7 @@ TEST_F(MidiLoad, RefusedFilesRaiseClearErrors)
         {"division 0", File({Track().Ev(0, {0x90, 60, 1})}, 0), "MIDI file has a time division of 0"},
         {"SMPTE division", File({Track().Ev(0, {0x90, 60, 1})}, 0xE728),
             "MIDI file counts time in SMPTE frames, which is not supported"},
+        {"one event too many", controllers(TMidiPlayV::MaxSongEvents + 1), "MIDI file has more than 200000 events"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -242,6 +251,14 @@ TEST_F(MidiLoad, RefusedFilesRaiseClearErrors)
 
 TEST_F(MidiLoad, HugeTicksAndPortsStayCheap)
 {
+    // As many events as a song may hold still load.
+    Track many;
+    many.Ev(0, {0xB0, 7, 100});
+    for (int i = 1; i < TMidiPlayV::MaxSongEvents; ++i)
+        many.Ev(0, {7, 100});
+    Load(File({many}));
+    EXPECT_EQ(Player.Events().Count(), TMidiPlayV::MaxSongEvents);
+
     // One event at tick 2^28 - 1, division 1: the beat marks are capped.
     Load(File({Track().Ev(0x0FFFFFFF, {0x90, 60, 1}).Ev(0x0FFFFFFF, {0x80, 60, 1})}, 1));
     EXPECT_EQ(Player.EndTick(), 2 * int64_t(0x0FFFFFFF));
