@@ -44,7 +44,7 @@ void TEngine::CmdSave(const std::string& line)
 {
     const TSavePlace place = SavePlace(line);
     const bool confirm = CountTokens(line, ' ') < 4 || EvalInteger(GetToken(line, ' ', 3)) == 0;
-    if (confirm && !FindSaveFile(place).empty()) {
+    if (confirm && !FindSaveToOverwrite(place).empty()) {
         // The question does not halt the engine; the tick goes on inside it.
         ScheduleNextTick();
         if (FHost.Dialogs.MessageBox(SJ("セーブデータが存在します。上書きしてもよろしいですか？"), SJ("選択"),

@@ -82,6 +82,14 @@ std::string DataHome()
     return WithSlash(std::string(home != nullptr ? home : "") + "/.local/share");
 }
 
+// The folder *SAVE writes to: the original's when it can be written, else
+// the fallback.
+std::string WriteFolder(const TSavePlace& Place)
+{
+    std::string dir = PrimarySaveFolder(Place);
+    return IsWritableFolder(dir) ? dir : FallbackSaveFolder(Place);
+}
+
 std::string AbsoluteFolder(const std::string& dir)
 {
     std::error_code ec;
@@ -114,15 +122,19 @@ std::string FallbackSaveFolder(const TSavePlace& Place)
 
 std::string SaveWritePath(const TSavePlace& Place)
 {
-    std::string dir = PrimarySaveFolder(Place);
-    if (!IsWritableFolder(dir)) {
-        dir = FallbackSaveFolder(Place);
+    const std::string dir = WriteFolder(Place);
+    if (dir != PrimarySaveFolder(Place)) {
         std::error_code ec;
         // A folder that cannot be made shows up as the write's failure.
         std::filesystem::create_directories(dir, ec);
     }
     const std::string existing = FindInFolder(dir, SaveFileName(Place));
     return existing.empty() ? dir + SaveFileName(Place) : existing;
+}
+
+std::string FindSaveToOverwrite(const TSavePlace& Place)
+{
+    return FindInFolder(WriteFolder(Place), SaveFileName(Place));
 }
 
 std::string FindSaveFile(const TSavePlace& Place)

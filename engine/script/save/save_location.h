@@ -35,9 +35,12 @@ std::string FallbackSaveFolder(const TSavePlace& Place);
 // folder, else in the fallback folder, which is created here. A file that
 // exists there under the name in another letter case is written over.
 std::string SaveWritePath(const TSavePlace& Place);
-// The save file *LOAD reads and the overwrite question asks about: the
-// write location first, then the other, the name in any letter case, regular
-// files only. Empty when there is none.
+// The save file that SaveWritePath would write over, the one the overwrite
+// question asks about; empty when there is none. A save shipped in a folder
+// the player cannot write is never written over, so it is not asked about.
+std::string FindSaveToOverwrite(const TSavePlace& Place);
+// The save file *LOAD reads: the write location first, then the other, the
+// name in any letter case, regular files only. Empty when there is none.
 std::string FindSaveFile(const TSavePlace& Place);
 
 // The file's bytes. Raises EFOpenError when it cannot be read, is not a

@@ -21,6 +21,7 @@
 #include "formats/save/save_corpus.h"
 #include "support/engine_harness.h"
 #include "support/engine_probe.h"
+#include "read_only_path.h"
 
 namespace fs = std::filesystem;
 
@@ -246,6 +247,31 @@ TEST(SaveCommand, OverwriteIsAskedUnlessNoConfirmIsSet)
         EXPECT_EQ(FilesStartingWith(h.Dir(), "main1") + FilesStartingWith(h.Dir(), "MAIN1"), 1);
         EXPECT_EQ(h.LastLog(), "after");
     }
+}
+
+TEST(SaveCommand, SaveShippedInAReadOnlyGameIsNeitherAskedAboutNorWrittenOver)
+{
+    TEngineHarness h;
+    h.MakeFolder("game");
+    h.WriteScript("game/main.tgs", "*SCENE s\n*SAVE 1\n*SAVE 1\nafter\n*SCENEEND\n");
+    h.WriteBytes("game/main1.sav", "shipped");
+    const TReadOnlyPath folder(h.Dir() + "game", 0555);
+    if (!folder.ReadOnly())
+        GTEST_SKIP() << "the game folder cannot be made read-only here";
+    h.Host.BoxAnswer = IDNO;
+    h.Open("game/main.tgs");
+    h.Settle();
+
+    // The first save is the player's own, in the per-user folder; only the
+    // second, which would write over it, asks.
+    ASSERT_EQ(h.Host.Boxes.size(), 1u);
+    EXPECT_EQ(h.Host.Boxes[0].Text, "セーブデータが存在します。上書きしてもよろしいですか？");
+    EXPECT_EQ(FileText(h.Dir() + "game/main1.sav"), "shipped");
+    int own = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(h.Dir() + ".XDG_DATA_HOME/tideglass/saves"))
+        own += entry.path().filename() == "main1.sav" && FileText(entry.path().string()).starts_with("TGS");
+    EXPECT_EQ(own, 1);
+    EXPECT_EQ(h.LastLog(), "after");
 }
 
 TEST(SaveCommand, FailedWriteShowsTheMessageKeepsTheOldFileAndGoesOn)
