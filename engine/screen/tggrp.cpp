@@ -131,7 +131,16 @@ void TTGGrp::SetScreenSize(int width, int height)
     FImage.Bitmap().SetSize(width, height);
     TBitmap32& text = FTextLayer->Bitmap();
     if (text.Width() < width) {
+        // The message window draws each row once, as it comes; the rows
+        // shown so far stay where they were on the larger layer.
+        const int oldWidth = text.Width();
+        const int oldHeight = text.Height();
+        std::vector<TColor32> shown;
+        if (oldWidth > 0 && oldHeight > 0)
+            shown.assign(text.Bits(), text.Bits() + int64_t(oldWidth) * oldHeight);
         text.SetSize(width, height);
+        for (int y = 0; y < std::min(oldHeight, height) && !shown.empty(); ++y)
+            std::copy_n(shown.data() + int64_t(y) * oldWidth, oldWidth, text.ScanLine(y));
         FTextLayer->SetLocation(FloatRect(0, 0, float(width), float(height)));
     }
     CenterPicture();

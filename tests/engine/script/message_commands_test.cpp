@@ -85,6 +85,24 @@ TEST(MessageCommands, SetColorFeedsColourTagsAndIndicesOutsideTheTableOnlyWarnAs
     }
 }
 
+TEST(MessageCommands, RowsShownStayOnTheTextLayerWhenTheScreenGrows)
+{
+    const std::string lines = "*SCENE s\n*MSGMODE 1\n■■■■\nthe second row\n";
+    for (const char* grow : {"*SCALE 300\n", "*SCREEN 800 600\n"}) {
+        SCOPED_TRACE(grow);
+        TEngineHarness before;
+        TEngineHarness after;
+        const TBitmap32& shown = *before.Run(lines + "*SCENEEND\n").Grp()->GetTextBitmap();
+        const TBitmap32& grown = *after.Run(lines + grow + "*SCENEEND\n").Grp()->GetTextBitmap();
+        ASSERT_GT(grown.Width(), shown.Width());
+        ASSERT_TRUE(AnyPixel(shown, Color32(255, 255, 255)));
+        int differing = 0;
+        for (int y = 0; y < shown.Height(); ++y)
+            differing += !std::equal(shown.ScanLine(y), shown.ScanLine(y) + shown.Width(), grown.ScanLine(y));
+        EXPECT_EQ(differing, 0);
+    }
+}
+
 TEST(MessageCommands, MsgDispHidesTheMessageAndTabHidingUntilShownAgain)
 {
     for (const bool inGame : {true, false}) {
