@@ -25,7 +25,18 @@ install(FILES ${PROJECT_BINARY_DIR}/share/tideglass.desktop apps/tgpack.desktop 
 install(FILES platform/association/tideglass.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
 install(FILES platform/icons/tideglass.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/48x48/apps)
 
-# The demo game, to play with `tideglass <prefix>/share/tideglass/demo/demo.tgs`;
-# not the programs that made its pictures and sounds.
-install(DIRECTORY examples/demo/ DESTINATION ${CMAKE_INSTALL_DATADIR}/tideglass/demo
-        PATTERN maker EXCLUDE PATTERN "*.py" EXCLUDE)
+# The demo game, to play with `tideglass <prefix>/share/tideglass/demo/demo.tgs`:
+# its own files, named one by one, never what playing it from the source
+# folder left there (saves, data files) nor the programs that made its
+# pictures and sounds.
+set(TG_DEMO_DIR ${CMAKE_INSTALL_DATADIR}/tideglass/demo)
+install(FILES
+        examples/demo/README.md examples/demo/demo.tgs examples/demo/beach.png examples/demo/cliff.jpg
+        examples/demo/float.png examples/demo/lighthouse.png examples/demo/msgwin.bmp
+        examples/demo/msgwinmask.bmp examples/demo/shell.bmp examples/demo/wait.bmp examples/demo/waitmask.bmp
+        DESTINATION ${TG_DEMO_DIR})
+install(FILES examples/demo/bgm/beach.mid examples/demo/bgm/lighthouse.mid examples/demo/bgm/shore.ogg
+        DESTINATION ${TG_DEMO_DIR}/bgm)
+install(FILES examples/demo/se/chime.wav examples/demo/se/door.wav examples/demo/se/knock.wav
+              examples/demo/se/waves.wav
+        DESTINATION ${TG_DEMO_DIR}/se)
