@@ -6,7 +6,6 @@
 #include <QProcess>
 #include <QSaveFile>
 #include <QStandardPaths>
-#include <QTextStream>
 
 // Resources of a static library are registered by hand, and only from the
 // global namespace.
@@ -46,11 +45,17 @@ QByteArray Resource(const char* name)
     return file.readAll();
 }
 
-// The file of the association found first in the data folders, the
+// The bytes of the association's file found first in the data folders, the
 // user's before the system's; empty when there is none.
-QString Installed(const QString& relativePath)
+QByteArray ReadInstalled(const QString& relativePath)
 {
-    return QStandardPaths::locate(QStandardPaths::GenericDataLocation, relativePath);
+    const QString path = QStandardPaths::locate(QStandardPaths::GenericDataLocation, relativePath);
+    if (path.isEmpty())
+        return {};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    return file.readAll();
 }
 
 // Lets the desktop see the change at once, as the shell notification did.
@@ -93,10 +98,7 @@ std::string IconPath()
 
 bool IsRegistered()
 {
-    QFile file(Installed(QStringLiteral("mime/packages/tideglass.xml")));
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray text = file.readAll();
+    const QByteArray text = ReadInstalled(QStringLiteral("mime/packages/tideglass.xml"));
     return text.contains(QByteArray("type=\"") + MimeType + "\"") && text.contains("\"*.tgs\"");
 }
 
@@ -129,15 +131,10 @@ void Unregister()
 
 std::string OpenCommand()
 {
-    QFile file(Installed(QStringLiteral("applications/tideglass.desktop")));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return {};
-    QTextStream in(&file);
-    while (!in.atEnd()) {
-        const QString line = in.readLine();
+    const QByteArray entry = ReadInstalled(QStringLiteral("applications/tideglass.desktop"));
+    for (const QByteArray& line : entry.split('\n'))
         if (line.startsWith("Exec="))
             return line.mid(5).toStdString();
-    }
     return {};
 }
 
