@@ -14,13 +14,13 @@ std::string RuntimeFolder()
     return QDir::cleanPath(dir).toStdString();
 }
 
-std::string SettingsFilePath(const std::string& exePath)
+std::string SettingsFilePath(const std::string& exePath, bool installed)
 {
     const QFileInfo exe(QString::fromStdString(exePath));
     const QString name = exe.completeBaseName() + ".ini";
     const QFileInfo beside(exe.absoluteDir(), name);
     const bool writable = beside.exists() ? beside.isWritable() : QFileInfo(exe.absolutePath()).isWritable();
-    if (writable)
+    if (writable && !installed)
         return beside.absoluteFilePath().toStdString();
     const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     return (config + "/tideglass/" + name).toStdString();

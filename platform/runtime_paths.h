@@ -9,5 +9,7 @@ std::string RuntimeFolder();
 
 // The settings file of the executable `exePath`: its name with the extension
 // replaced by ".ini", beside the executable when that place can be written,
-// otherwise in $XDG_CONFIG_HOME/tideglass/.
-std::string SettingsFilePath(const std::string& exePath);
+// otherwise in $XDG_CONFIG_HOME/tideglass/. An installed engine (`installed`)
+// always keeps them there: its folder is the system's, and the superuser
+// could write into it.
+std::string SettingsFilePath(const std::string& exePath, bool installed);

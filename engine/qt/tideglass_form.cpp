@@ -67,11 +67,14 @@ TTideglassForm::TTideglassForm(const std::vector<std::string>& args) : QMainWind
     GameImgView->installEventFilter(this);
 
     const std::string exePath = QCoreApplication::applicationFilePath().toStdString();
-    FIniFileName = SettingsFilePath(exePath);
+    FAudioLibraryPath = TBass::LibraryPath(ExtractFilePath(exePath));
+    // An installed engine takes its audio library from the private folder
+    // the installation put it in, not from beside itself.
+    const bool installed = FAudioLibraryPath != ExtractFilePath(exePath) + TBass::LibraryFileName;
+    FIniFileName = SettingsFilePath(exePath, installed);
     // The wave mixer's settings lie beside the engine's own.
     SndMixSetIniFileName(ExtractFilePath(FIniFileName) + "SNDMIX.INI");
     FMidiDriver = std::make_unique<TFluidSynthDriver>();
-    FAudioLibraryPath = TBass::LibraryPath(ExtractFilePath(exePath));
     const TEngineHost host{*this, *this, *this, *this, *this};
     FEngine = std::make_unique<TEngine>(host, args, ExtractFilePath(exePath));
     GameImgView->SetClient(&FEngine->GameImg());

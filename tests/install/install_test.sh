@@ -6,17 +6,21 @@
 # an Ogg sound effect through it (the wave mixer plays WAVE files only, so
 # without the library the effect fails and the game stops there); with the
 # program's folder and the game's folder read-only, the settings and the
-# save go to the per-user folders; and the installed association counts as
-# registered, so the engine writes no per-user one over it.
+# save go to the per-user folders; the superuser's engine, which could
+# write beside itself, keeps its settings per user too; the installed
+# association counts as registered, so the engine writes no per-user one
+# over it; the demo comes without what a play of it left in the source
+# folder; and none of these runs prints anything.
 #
-# Usage: install_test.sh <build folder> <bin dir> <lib dir> <data dir>
-#        (the last three relative to the prefix, as GNUInstallDirs names them)
+# Usage: install_test.sh <build folder> <bin dir> <lib dir> <data dir> <source folder>
+#        (bin, lib and data relative to the prefix, as GNUInstallDirs names them)
 set -eu
 
 build=$1
 bindir=$2
 libdir=$3
 datadir=$4
+source=$5
 
 fail() {
     echo "install test: $*" >&2
@@ -25,8 +29,12 @@ fail() {
 
 tmp=$(mktemp -d)
 engine_pid=
+# A save and a data file that playing the demo from the source folder left
+# there; the installation must not ship them.
+left_behind="$source/examples/demo/demo-$$.sav $source/examples/demo/left-$$.dat"
 cleanup() {
     [ -n "$engine_pid" ] && kill -KILL "$engine_pid" 2>/dev/null
+    rm -f $left_behind
     chmod -R u+w "$tmp" 2>/dev/null
     rm -rf "$tmp"
 }
@@ -34,7 +42,12 @@ trap cleanup EXIT
 chmod 755 "$tmp"
 prefix=$tmp/prefix
 
+for file in $left_behind; do echo "a player's" >"$file"; done
 cmake --install "$build" --prefix "$prefix" >"$tmp/install.log" 2>&1 || { cat "$tmp/install.log" >&2; fail "cmake --install failed"; }
+rm -f $left_behind
+for file in $left_behind; do
+    [ ! -e "$prefix/$datadir/tideglass/demo/$(basename "$file")" ] || fail "the demo ships $(basename "$file")"
+done
 
 for file in "$bindir/tideglass" "$bindir/tgpack" "$bindir/tgdatmaker"; do
     [ -x "$prefix/$file" ] || fail "$file is not installed"
@@ -109,12 +122,54 @@ if [ -z "$saved" ] || [ -z "$heard" ] || [ $status -ne 0 ]; then
     fail "the engine ended with status $status"
 fi
 [ -f "$user/config/tideglass/tideglass.ini" ] || fail "the settings were not written to the per-user folder"
+# What the stand-ins for the screen and the sound card say of themselves is
+# not the engine's.
+grep -v -e '^This plugin does not support' -e '^CRITICAL: ' "$tmp/engine.log" >"$tmp/engine-own.log" || true
+[ ! -s "$tmp/engine-own.log" ] || { cat "$tmp/engine-own.log" >&2; fail "the engine printed while it played"; }
+
+# The superuser may write into the installation, but the settings still go
+# to its own per-user folder.
+if [ "$(id -u)" -eq 0 ]; then
+    root=$tmp/root
+    mkdir -p "$root/config" "$root/runtime"
+    chmod 700 "$root/runtime"
+    env -i PATH=/usr/bin:/bin XDG_DATA_DIRS="$data_dirs" HOME="$root" XDG_CONFIG_HOME="$root/config" \
+        XDG_DATA_HOME="$root/data" XDG_CACHE_HOME="$root/cache" XDG_RUNTIME_DIR="$root/runtime" \
+        QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy "$prefix/$bindir/tideglass" "$game/game.tgs" \
+        >"$tmp/root.log" 2>&1 &
+    engine_pid=$!
+    deadline=$(($(date +%s) + 60))
+    while [ "$(date +%s)" -lt $deadline ] && [ ! -e "$game/game1.sav" ] && kill -0 "$engine_pid" 2>/dev/null; do
+        sleep 0.2
+    done
+    kill -TERM "$engine_pid" 2>/dev/null || true
+    wait "$engine_pid" || { cat "$tmp/root.log" >&2; fail "the superuser's engine failed"; }
+    engine_pid=
+    [ -f "$root/config/tideglass/tideglass.ini" ] || fail "the superuser's settings are not in its per-user folder"
+    [ ! -e "$prefix/$bindir/tideglass.ini" ] || fail "the superuser's engine wrote its settings into $bindir"
+    [ ! -e "$prefix/$bindir/SNDMIX.INI" ] || fail "the superuser's engine wrote the mixer's settings into $bindir"
+fi
+
+# Runs the installed engine with the switch $1 as the player; it must print
+# nothing.
+switch() {
+    (player $as_player "$prefix/$bindir/tideglass" "$1") >"$tmp/switch.log" 2>&1 ||
+        { cat "$tmp/switch.log" >&2; fail "tideglass $1 failed"; }
+    [ ! -s "$tmp/switch.log" ] || { cat "$tmp/switch.log" >&2; fail "tideglass $1 printed"; }
+}
+
+# Where the desktop has no type of ours, "-i" writes the player's own
+# association and "-u" takes it away.
+data_dirs=$tmp/no-data
+switch -i
+[ -f "$user/data/applications/tideglass.desktop" ] || fail "-i wrote no association"
+switch -u
+[ ! -e "$user/data/applications/tideglass.desktop" ] || fail "-u left the association"
 
 # The installed association counts as registered: "-i" writes no per-user
 # entry that would hide the installed one.
 data_dirs=$prefix/$datadir
-(player $as_player "$prefix/$bindir/tideglass" -i) >>"$tmp/engine.log" 2>&1 ||
-    { cat "$tmp/engine.log" >&2; fail "tideglass -i failed"; }
+switch -i
 [ ! -e "$user/data/applications/tideglass.desktop" ] || fail "-i wrote a per-user association over the installed one"
 
 echo "install test: passed"

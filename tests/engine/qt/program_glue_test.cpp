@@ -169,8 +169,11 @@ TEST(SettingsFile, LiesBesideTheProgramOrInTheConfigFolder)
 {
     TTestFolder h;
     const std::string dir = h.Dir();
-    EXPECT_EQ(SettingsFilePath(dir + "tideglass"), dir + "tideglass.ini");
+    const std::string config = std::string(getenv("XDG_CONFIG_HOME")) + "/tideglass/tideglass.ini";
+    EXPECT_EQ(SettingsFilePath(dir + "tideglass", false), dir + "tideglass.ini");
     // A place that cannot be written (here: one that does not exist).
-    EXPECT_EQ(
-        SettingsFilePath(dir + "gone/tideglass"), std::string(getenv("XDG_CONFIG_HOME")) + "/tideglass/tideglass.ini");
+    EXPECT_EQ(SettingsFilePath(dir + "gone/tideglass", false), config);
+    // An installed engine, in a folder it could write or not.
+    EXPECT_EQ(SettingsFilePath(dir + "tideglass", true), config);
+    EXPECT_EQ(SettingsFilePath(dir + "gone/tideglass", true), config);
 }
