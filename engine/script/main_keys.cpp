@@ -80,6 +80,11 @@ void TEngine::FormKeyUp(uint16_t& key, TShiftState shift)
 
 void TEngine::ApplicationEvents1Message(bool keyDown, uint16_t key)
 {
+    // Leaving full screen gives the keys to the message-and-input window,
+    // so the Enter of Alt+Enter may come up there, unseen by the main
+    // window: the press is over wherever it ends.
+    if (!keyDown && key == VK_RETURN)
+        FDisplay.FAltEnterHeld = false;
     if (key != VK_TAB)
         return;
     FDisplay.FTabHeld = keyDown && FDisplay.FTabHideEnabled;

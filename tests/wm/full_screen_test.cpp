@@ -12,6 +12,13 @@
 
 namespace {
 
+// As a player presses it: the keys stay down a moment, long enough for
+// the program to move the keys to another window before they come up.
+bool PressAltEnter()
+{
+    return Xdotool({"keydown", "alt+Return", "sleep", "0.2", "keyup", "alt+Return"});
+}
+
 TTideglassForm& StartShown(TWindowHarness& h)
 {
     h.WriteScript("main.tgs", "*SCENE s\n>look\nlooked\n*END\n*SCENEEND\n");
@@ -50,14 +57,19 @@ TEST(FullScreenUnderWindowManager, TheFrameComesBackInPlaceAndTypingGoesOnInTheC
     // frame (title bar included) comes back where it was.
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
+        // The keys go to the window the X server gives them to, and the
+        // program may not have heard yet that it has moved them.
         form.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-        ASSERT_TRUE(Xdotool({"key", "alt+Return"}));
+        ASSERT_TRUE(WaitFor([&] { return HasInputFocus(form) && form.isActiveWindow(); }));
+        ASSERT_TRUE(PressAltEnter());
         ASSERT_TRUE(WaitFor([&] { return FrameOnScreen(form) == screen; }));
-        ASSERT_TRUE(Xdotool({"key", "alt+Return"}));
+        ASSERT_TRUE(PressAltEnter());
         ASSERT_TRUE(WaitFor([&] { return FrameOnScreen(form) != screen && form.MsgForm->isVisible(); }));
         EXPECT_TRUE(WaitFor([&] { return FrameOnScreen(form) == windowed; }))
             << testing::PrintToString(FrameOnScreen(form)) << " against " << testing::PrintToString(windowed);
+        // The command line takes the keys once its window is back on the
+        // screen, which may be after the frame is in place.
+        ASSERT_TRUE(WaitFor([&] { return HasInputFocus(*form.MsgForm) && form.MsgForm->CmdEdit->hasFocus(); }));
     }
     ASSERT_TRUE(Xdotool({"type", "look"}));
     EXPECT_TRUE(WaitFor([&] { return form.MsgForm->CmdEdit->text() == "look"; }))

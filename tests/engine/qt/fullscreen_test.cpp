@@ -18,6 +18,7 @@
 #include "base/streams.h"
 #include "graphics/bitmap32.h"
 #include "engine/screen/tggrp.h"
+#include "engine/qt/msg_form.h"
 #include "engine/qt/tideglass_form.h"
 #include "graphics/layers.h"
 #include "platform/image_widget.h"
@@ -87,6 +88,23 @@ TEST(FullScreenWindow, RoundTripFitsTheLogicalScreenAndGivesTheWindowBack)
     EXPECT_TRUE(form.menuBar()->isVisible());
     EXPECT_FALSE(form.GameImgView->FitMode());
     EXPECT_EQ(form.layout()->sizeConstraint(), QLayout::SetFixedSize);
+}
+
+TEST(FullScreenWindow, AltEnterStillTogglesWhenTheLastEnterCameUpInTheMessageWindow)
+{
+    TWindowHarness h;
+    TTideglassForm& form = h.Run("*SCENE s\n*SCENEEND\n");
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QTest::keyClick(&form, Qt::Key_Return, Qt::AltModifier);
+    ASSERT_TRUE(WaitFor([&] { return form.isFullScreen(); }));
+    // Leaving gives the keys to the message-and-input window before the
+    // player lets go of Enter.
+    QTest::keyPress(&form, Qt::Key_Return, Qt::AltModifier);
+    ASSERT_TRUE(WaitFor([&] { return !form.isFullScreen(); }));
+    QTest::keyRelease(form.MsgForm->CmdEdit, Qt::Key_Return, Qt::AltModifier);
+    QTest::keyClick(&form, Qt::Key_Return, Qt::AltModifier);
+    EXPECT_TRUE(WaitFor([&] { return form.isFullScreen(); }));
 }
 
 TEST(FullScreenWindow, MouseMapsBackThroughTheFitAndTheTopRowsBringTheMenuBar)
